@@ -1,22 +1,777 @@
-#include "ScriptServer.h"
+#include "NetworkFixture.h"
 
-#include <NetworkEventLoop.h>
-#include <NetworkManager.h>
-#include <RKBaseApi.h>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpServer>
 
-#include <gmock/gmock.h>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
-TEST(NetworkManager, GetsAnObject)
+#include <zlib.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Step = ScriptServer::Step;
+using testing::HasSubstr;
+using testing::Not;
+
+/// The requests as method, target and connection number.
+std::vector<std::string> wire(const ScriptServer& server)
 {
-    ScriptServer server;
-    server.answerJson(200, R"({"a":1})");
-    RKBaseApi::GetInstance().setBaseApi(server.baseAddress());
-    NetworkEventLoop wait(NetworkManager::instance().get(server.baseAddress() + QStringLiteral("x y")),
-                          nullptr);
-    EXPECT_EQ(wait.exec(QEventLoop::AllEvents), 0);
-    EXPECT_TRUE(wait.isSuccessful());
-    EXPECT_EQ(wait.object().value(QLatin1String("a")).toInt(), 1);
-    ASSERT_EQ(server.requestCount(), 1);
-    EXPECT_EQ(server.requests().first().target, "/x%20y");
+    std::vector<std::string> lines;
+    const QList<ScriptServer::Request> requests = server.requests();
+    for (const ScriptServer::Request& request : requests)
+        lines.push_back((request.method + ' ' + request.target + ' ' + QByteArray::number(request.connection))
+                            .toStdString());
+    return lines;
+}
+
+QByteArray gzipped(const QByteArray& text)
+{
+    z_stream stream = {};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY),
+              Z_OK);
+    QByteArray out(static_cast<int>(deflateBound(&stream, static_cast<uLong>(text.size()))), '\0');
+    stream.next_in = reinterpret_cast<const Bytef*>(text.constData());
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.truncate(static_cast<int>(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+const QList<QByteArray> gzipHeaders = {"Content-Type: application/json", "Content-Encoding: gzip"};
+
+class NetworkManagerTest : public NetworkFixture
+{
+protected:
+    /// One GET whose answer is these bytes and then a FIN.
+    Outcome getRaw(const QByteArray& answer)
+    {
+        server.answerRaw({Step::bytes(answer), Step::fin()});
+        return get();
+    }
+
+    void expectFailureWithoutBody(const Outcome& outcome, QNetworkReply::NetworkError error)
+    {
+        EXPECT_FALSE(outcome.isSuccessful);
+        EXPECT_EQ(outcome.error, error) << outcome.errorText.toStdString();
+        EXPECT_TRUE(outcome.object.isEmpty());
+        EXPECT_TRUE(outcome.objectList.isEmpty());
+        EXPECT_TRUE(outcome.array.isEmpty());
+        EXPECT_FALSE(outcome.errorText.isEmpty());
+    }
+};
+
+class StatusTest : public NetworkManagerTest, public testing::WithParamInterface<std::pair<int, int>>
+{
+};
+
+} // namespace
+
+// ---- what is sent
+
+TEST_F(NetworkManagerTest, SendsEachMethodWithItsBody)
+{
+    server.answerJson(200, "{}");
+    server.answerJson(201, "{}");
+    server.answerJson(201, "[]");
+    server.answerJson(200, "{}");
+    server.answerJson(200, "{}");
+    EXPECT_TRUE(get().isSuccessful);
+    EXPECT_TRUE(waitFor(manager.postJson(url(), QJsonObject{{QStringLiteral("n"), QStringLiteral("é")}}))
+                    .isSuccessful);
+    EXPECT_TRUE(waitFor(manager.postJson(url(), QJsonArray{1, 2})).isSuccessful);
+    EXPECT_TRUE(put().isSuccessful);
+    EXPECT_TRUE(remove().isSuccessful);
+
+    ASSERT_EQ(server.requestCount(), 5);
+    const auto requests = server.requests();
+    EXPECT_EQ(requests.at(0).method, "GET");
+    EXPECT_EQ(requests.at(0).body, "");
+    EXPECT_EQ(requests.at(0).header("Accept"), "application/json");
+    EXPECT_TRUE(requests.at(0).header("Content-Type").isNull());
+    EXPECT_EQ(requests.at(1).method, "POST");
+    EXPECT_EQ(requests.at(1).body, "{\"n\":\"\xC3\xA9\"}");
+    EXPECT_EQ(requests.at(1).header("Content-Type"), "application/json");
+    EXPECT_EQ(requests.at(2).method, "POST");
+    EXPECT_EQ(requests.at(2).body, "[1,2]");
+    EXPECT_EQ(requests.at(3).method, "PUT");
+    EXPECT_EQ(requests.at(3).body, R"({"a":1})");
+    EXPECT_EQ(requests.at(4).method, "DELETE");
+    EXPECT_EQ(requests.at(4).body, "");
     EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, SendsALargeBodyWhole)
+{
+    QJsonArray points;
+    for (int i = 0; i < 200000; ++i)
+        points.append(QStringLiteral("point %1").arg(i));
+    server.answerJson(200, "{}");
+    EXPECT_TRUE(waitFor(manager.postJson(url(), points)).isSuccessful);
+    ASSERT_EQ(server.requestCount(), 1);
+    const ScriptServer::Request request = server.requests().first();
+    EXPECT_EQ(request.body, QJsonDocument(points).toJson(QJsonDocument::Compact));
+    EXPECT_TRUE(request.header("Expect").isNull());
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, KeepsItsConnection)
+{
+    for (int i = 0; i < 4; ++i)
+        server.answerJson(200, "{}");
+    get();
+    post();
+    put();
+    get();
+    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, DoesNotCollapseDotSegments)
+{
+    server.answerJson(200, "{}");
+    waitFor(manager.get(url(QStringLiteral("cells/../a/./b"))));
+    EXPECT_THAT(wire(server), testing::ElementsAre("GET /cells/../a/./b 1"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+// ---- sent at most once
+
+TEST_F(NetworkManagerTest, NoMethodIsRepeatedOnAFreshConnection)
+{
+    for (int i = 0; i < 4; ++i)
+        server.answerRaw({Step::fin()});
+    expectFailureWithoutBody(get(), QNetworkReply::RemoteHostClosedError);
+    expectFailureWithoutBody(post(), QNetworkReply::RemoteHostClosedError);
+    expectFailureWithoutBody(put(), QNetworkReply::RemoteHostClosedError);
+    expectFailureWithoutBody(remove(), QNetworkReply::RemoteHostClosedError);
+    EXPECT_THAT(wire(server), testing::ElementsAre("GET /x 1", "POST /x 2", "PUT /x 3", "DELETE /x 4"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, NoMethodIsRepeatedAfterAReset)
+{
+    for (int i = 0; i < 4; ++i)
+        server.answerRaw({Step::reset()});
+    expectFailureWithoutBody(get(), QNetworkReply::RemoteHostClosedError);
+    expectFailureWithoutBody(post(), QNetworkReply::RemoteHostClosedError);
+    expectFailureWithoutBody(put(), QNetworkReply::RemoteHostClosedError);
+    expectFailureWithoutBody(remove(), QNetworkReply::RemoteHostClosedError);
+    EXPECT_EQ(server.requestCount(), 4);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AWriteIsNotRepeatedWhenTheKeptConnectionCloses)
+{
+    for (const Step& close : {Step::fin(), Step::reset()}) {
+        const int before = server.requestCount();
+        server.answerJson(200, "{}");
+        server.answerRaw({close});
+        server.answerJson(200, "{}");
+        server.answerRaw({close});
+        EXPECT_TRUE(get().isSuccessful);
+        expectFailureWithoutBody(post(), QNetworkReply::RemoteHostClosedError);
+        EXPECT_TRUE(get().isSuccessful);
+        expectFailureWithoutBody(put(), QNetworkReply::RemoteHostClosedError);
+        ASSERT_EQ(server.requestCount(), before + 4);
+        const auto requests = server.requests();
+        EXPECT_EQ(requests.at(before).connection, requests.at(before + 1).connection)
+            << "not a kept connection";
+        EXPECT_EQ(requests.at(before + 2).connection, requests.at(before + 3).connection)
+            << "not a kept connection";
+    }
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, ADeleteOpensAConnectionOfItsOwnAndIsNotRepeated)
+{
+    server.answerJson(200, "{}");
+    server.answerRaw({Step::fin()});
+    EXPECT_TRUE(get().isSuccessful);
+    expectFailureWithoutBody(remove(), QNetworkReply::RemoteHostClosedError);
+    EXPECT_THAT(wire(server), testing::ElementsAre("GET /x 1", "DELETE /x 2"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AGetIsSentOnceMoreWhenTheKeptConnectionCloses)
+{
+    server.answerJson(200, "{}");
+    server.answerRaw({Step::fin()});
+    server.answerJson(200, R"({"a":2})");
+    EXPECT_TRUE(get().isSuccessful);
+    const Outcome outcome = get();
+    EXPECT_TRUE(outcome.isSuccessful);
+    EXPECT_EQ(outcome.object.value(QLatin1String("a")).toInt(), 2);
+    EXPECT_THAT(wire(server), testing::ElementsAre("GET /x 1", "GET /x 1", "GET /x 2"));
+    EXPECT_EQ(exchanges.size(), 2);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AGetIsSentTwiceAtMost)
+{
+    // Three connections are kept, and each closes when it is used again.
+    for (int i = 0; i < 3; ++i)
+        server.answerRaw({Step::pause(50), Step::bytes(ScriptServer::httpAnswer(200, "{}"))});
+    QNetworkReply* first = manager.get(url());
+    QNetworkReply* second = manager.get(url());
+    waitFor(manager.get(url()));
+    waitFor(first);
+    waitFor(second);
+    ASSERT_EQ(server.connectionCount(), 3);
+
+    for (int i = 0; i < 2; ++i)
+        server.answerRaw({Step::fin()});
+    expectFailureWithoutBody(get(), QNetworkReply::RemoteHostClosedError);
+    EXPECT_EQ(server.requestCount(), 5);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AGetIsNotRepeatedOnceAByteHasArrived)
+{
+    server.answerJson(200, "{}");
+    server.answerRaw({Step::bytes("HTTP/1.1 200 OK\r\nContent-Le"), Step::fin()});
+    EXPECT_TRUE(get().isSuccessful);
+    expectFailureWithoutBody(get(), QNetworkReply::RemoteHostClosedError);
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AnIdleConnectionThatThePeerClosedIsNotUsedAgain)
+{
+    server.answerRaw({Step::bytes(ScriptServer::httpAnswer(200, "{}")), Step::fin()});
+    server.answerJson(200, "{}");
+    EXPECT_TRUE(get().isSuccessful);
+    EXPECT_TRUE(post().isSuccessful);
+    EXPECT_THAT(wire(server), testing::ElementsAre("GET /x 1", "POST /x 2"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+// ---- one answer or a failure
+
+TEST_F(NetworkManagerTest, AnEmptyAnswerIsAnEmptyObject)
+{
+    server.answerRaw({Step::bytes(ScriptServer::httpAnswer(204, {}, {}))});
+    server.answerJson(200, "");
+    for (int i = 0; i < 2; ++i) {
+        const Outcome outcome = get();
+        EXPECT_TRUE(outcome.isSuccessful);
+        EXPECT_TRUE(outcome.object.isEmpty());
+        EXPECT_TRUE(outcome.errorText.isEmpty());
+    }
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, ReadsAChunkedAnswer)
+{
+    const Outcome outcome = getRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                   "3\r\n{\"a\r\n4;x=y\r\n\":1}\r\n0\r\nTrailer: t\r\n\r\n");
+    EXPECT_TRUE(outcome.isSuccessful);
+    EXPECT_EQ(outcome.object.value(QLatin1String("a")).toInt(), 1);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AnAnswerMayEndWithItsConnection)
+{
+    EXPECT_TRUE(getRaw("HTTP/1.1 200 OK\r\n\r\n{\"a\":1}").isSuccessful);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AnInterimAnswerIsNotTheAnswer)
+{
+    const Outcome outcome = getRaw("HTTP/1.1 103 Early Hints\r\nLink: x\r\n\r\nHTTP/1.1 200 OK\r\n"
+                                   "Content-Length: 7\r\n\r\n{\"a\":1}");
+    EXPECT_TRUE(outcome.isSuccessful);
+    EXPECT_EQ(outcome.object.value(QLatin1String("a")).toInt(), 1);
+    expectFailureWithoutBody(getRaw("HTTP/1.1 103 Early Hints\r\nLink: x\r\n\r\n"),
+                             QNetworkReply::RemoteHostClosedError);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, ACutAnswerFailsWhereverItIsCut)
+{
+    const QByteArray whole = ScriptServer::httpAnswer(200, R"([{"a":1},{"a":2}])");
+    for (int length = 0; length < whole.size(); ++length) {
+        const Outcome outcome = getRaw(whole.left(length));
+        EXPECT_FALSE(outcome.isSuccessful) << length;
+        EXPECT_TRUE(outcome.objectList.isEmpty()) << length;
+    }
+    EXPECT_TRUE(getRaw(whole).isSuccessful);
+    EXPECT_EQ(server.requestCount(), whole.size() + 1);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, ACutBodyIsAClosedConnection)
+{
+    expectFailureWithoutBody(getRaw("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n{\"a\":1}"),
+                             QNetworkReply::RemoteHostClosedError);
+    expectFailureWithoutBody(
+        getRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7\r\n{\"a\":1}\r\n"),
+        QNetworkReply::RemoteHostClosedError);
+    expectFailureWithoutBody(getRaw("HTTP/1.1 500 No\r\nContent-Length: 99\r\n\r\n{\"message\":\"m\"}"),
+                             QNetworkReply::RemoteHostClosedError);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, ABodyCutByAResetFails)
+{
+    server.answerRaw({Step::bytes("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n{\"a\":1}"), Step::pause(30),
+                      Step::reset()});
+    expectFailureWithoutBody(get(), QNetworkReply::RemoteHostClosedError);
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, ABadChunkFails)
+{
+    const Outcome outcome =
+        getRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n");
+    EXPECT_FALSE(outcome.isSuccessful);
+    EXPECT_TRUE(outcome.object.isEmpty());
+    EXPECT_FALSE(outcome.errorText.isEmpty());
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, TwoDifferentLengthsFail)
+{
+    const Outcome outcome =
+        getRaw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 7\r\n\r\n[]     ");
+    expectFailureWithoutBody(outcome, QNetworkReply::ProtocolFailure);
+    EXPECT_THAT(outcome.errorText.toStdString(), HasSubstr("two different lengths"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, BytesThatAreNoHttpFail)
+{
+    expectFailureWithoutBody(getRaw("220 mail.example ESMTP\r\n"), QNetworkReply::ProtocolFailure);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AnEndlessHeadFails)
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 300; ++i)
+        head += "X-Fill: " + QByteArray(1000, 'x') + "\r\n";
+    expectFailureWithoutBody(getRaw(head), QNetworkReply::ProtocolFailure);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, WhatIsNotJsonFails)
+{
+    for (const QByteArray& body :
+         {QByteArray("<html>"), QByteArray("{\"a\":1"), QByteArray("{\"a\":1}x"), QByteArray("1"),
+          QByteArray("null"), QByteArray("\"text\""), QByteArray(" "), QByteArray("{\"a\":\"\xFF\"}"),
+          QByteArray("{\"a\":\"\xC0\x80\"}"), QByteArray("[NaN]"), QByteArray("\0", 1)}) {
+        server.answerJson(200, body);
+        const Outcome outcome = get();
+        expectFailureWithoutBody(outcome, QNetworkReply::ProtocolFailure);
+        EXPECT_THAT(outcome.errorText.toStdString(), HasSubstr("not JSON")) << body.toStdString();
+    }
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, ReadsCompressedAnswers)
+{
+    server.answerRaw({Step::bytes(ScriptServer::httpAnswer(200, gzipped(R"({"a":1})"), gzipHeaders))});
+    const Outcome outcome = get();
+    EXPECT_TRUE(outcome.isSuccessful) << outcome.errorText.toStdString();
+    EXPECT_EQ(outcome.object.value(QLatin1String("a")).toInt(), 1);
+    EXPECT_EQ(server.requests().first().header("Accept-Encoding"), "gzip, deflate");
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, DamagedCompressionFails)
+{
+    const QByteArray whole = gzipped(R"([{"a":1},{"a":2}])");
+    QByteArray damaged = whole;
+    damaged[damaged.size() - 6] = static_cast<char>(damaged.at(damaged.size() - 6) ^ 1);
+    for (const QByteArray& body : {damaged, whole.left(whole.size() - 1), whole.left(whole.size() / 2),
+                                   QByteArray("{\"a\":1}"), whole + "x", QByteArray()}) {
+        server.answerRaw({Step::bytes(ScriptServer::httpAnswer(200, body, gzipHeaders))});
+        expectFailureWithoutBody(get(), QNetworkReply::ProtocolFailure);
+    }
+    server.answerRaw({Step::bytes(ScriptServer::httpAnswer(200, whole, {"Content-Encoding: br"}))});
+    const Outcome outcome = get();
+    expectFailureWithoutBody(outcome, QNetworkReply::ProtocolFailure);
+    EXPECT_THAT(outcome.errorText.toStdString(), HasSubstr("\"br\""));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AReplyBeyondTheLimitFails)
+{
+    manager.setMaximumReplySize(7);
+    server.answerJson(200, R"({"a":1})");
+    server.answerJson(200, R"({"a":12})");
+    EXPECT_TRUE(get().isSuccessful);
+    const Outcome outcome = get();
+    expectFailureWithoutBody(outcome, QNetworkReply::ProtocolFailure);
+    EXPECT_THAT(outcome.errorText.toStdString(), HasSubstr("7 bytes"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, TheLimitHoldsAfterDecompression)
+{
+    manager.setMaximumReplySize(1024 * 1024);
+    const QByteArray bomb = gzipped('"' + QByteArray(20 * 1024 * 1024, 'x') + '"');
+    ASSERT_LT(bomb.size(), 64 * 1024);
+    server.answerRaw({Step::bytes(ScriptServer::httpAnswer(200, bomb, gzipHeaders))});
+    const Outcome outcome = get();
+    expectFailureWithoutBody(outcome, QNetworkReply::ProtocolFailure);
+    EXPECT_THAT(outcome.errorText.toStdString(), HasSubstr("1 MiB"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, ReadsALargeReply)
+{
+    QByteArray body = "[";
+    for (int i = 0; i < 300000; ++i)
+        body += R"({"name":"settlement point"},)";
+    body += "{}]";
+    server.answerJson(200, body);
+    const Outcome outcome = get();
+    EXPECT_TRUE(outcome.isSuccessful);
+    EXPECT_EQ(outcome.objectList.size(), 300001);
+    EXPECT_EQ(exchanges.last().bytesReceived, body.size());
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, ARedirectIsAFailureThatNamesItsTarget)
+{
+    for (const int status : {301, 302, 303, 307, 308}) {
+        server.answerRaw({Step::bytes(
+            ScriptServer::httpAnswer(status, {}, {"Location: http://u:secret@elsewhere.example/y"}))});
+        const Outcome outcome = get();
+        expectFailureWithoutBody(outcome, QNetworkReply::TooManyRedirectsError);
+        EXPECT_THAT(outcome.errorText.toStdString(), HasSubstr("http://elsewhere.example/y"));
+        EXPECT_THAT(outcome.errorText.toStdString(), Not(HasSubstr("secret")));
+    }
+    EXPECT_EQ(server.requestCount(), 5);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_P(StatusTest, IsQtsCodeAndLeavesTheMessageReadable)
+{
+    const auto [status, error] = GetParam();
+    server.answerJson(status, R"({"message":"no such point","status":1})");
+    const Outcome outcome = get();
+    EXPECT_FALSE(outcome.isSuccessful);
+    EXPECT_EQ(static_cast<int>(outcome.error), error);
+    EXPECT_EQ(outcome.object.value(QLatin1String("message")).toString(), QStringLiteral("no such point"));
+    EXPECT_EQ(outcome.errorText, QStringLiteral("no such point"));
+    EXPECT_EQ(exchanges.last().httpStatus, status);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkManager, StatusTest,
+                         testing::Values(std::pair(400, 302), std::pair(401, 204), std::pair(402, 299),
+                                         std::pair(403, 201), std::pair(404, 203), std::pair(405, 202),
+                                         std::pair(407, 105), std::pair(409, 206), std::pair(410, 207),
+                                         std::pair(413, 299), std::pair(417, 299), std::pair(418, 302),
+                                         std::pair(422, 299), std::pair(429, 299), std::pair(500, 401),
+                                         std::pair(501, 402), std::pair(502, 499), std::pair(503, 403),
+                                         std::pair(504, 499)),
+                         [](const auto& row) { return std::to_string(row.param.first); });
+
+TEST_F(NetworkManagerTest, AnErrorWithoutAMessageNamesItsStatus)
+{
+    server.answerJson(503, "<html>busy</html>");
+    const Outcome outcome = get();
+    expectFailureWithoutBody(outcome, QNetworkReply::ServiceUnavailableError);
+    EXPECT_EQ(outcome.errorText, QStringLiteral("HTTP status 503 Scripted"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+// ---- no answer
+
+TEST_F(NetworkManagerTest, ARefusedConnectionIsAFailure)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    expectFailureWithoutBody(waitFor(manager.get(QStringLiteral("http://127.0.0.1:%1/").arg(port))),
+                             QNetworkReply::ConnectionRefusedError);
+}
+
+TEST_F(NetworkManagerTest, AnUnknownHostIsAFailure)
+{
+    // RFC 6761: names under "invalid" never exist.
+    expectFailureWithoutBody(waitFor(manager.get(QStringLiteral("http://monitoring.invalid/"))),
+                             QNetworkReply::HostNotFoundError);
+}
+
+TEST_F(NetworkManagerTest, AnAddressThatIsNoneIsAFailure)
+{
+    for (const char* address : {"", "monitor-service/categories", "ftp://h/", "file:///etc/hostname"})
+        expectFailureWithoutBody(waitFor(manager.get(QString::fromLatin1(address))),
+                                 QNetworkReply::ProtocolUnknownError);
+    expectFailureWithoutBody(waitFor(manager.get(QStringLiteral("http:///x"))),
+                             QNetworkReply::ProtocolUnknownError);
+    expectFailureWithoutBody(waitFor(manager.get(QStringLiteral("http://h:port/x"))),
+                             QNetworkReply::ProtocolUnknownError);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(NetworkManagerTest, TheConnectTimeoutEndsAHandshakeThatGetsNoAnswer)
+{
+    manager.setConnectTimeout(150ms);
+    expectFailureWithoutBody(waitFor(manager.get(QStringLiteral("https://127.0.0.1:%1/").arg(server.port()))),
+                             QNetworkReply::TimeoutError);
+    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(NetworkManagerTest, TheDeadlineEndsASilentExchange)
+{
+    manager.setDeadline(150ms);
+    server.neverAnswer();
+    expectFailureWithoutBody(get(), QNetworkReply::TimeoutError);
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, TheDeadlineEndsATrickle)
+{
+    manager.setDeadline(200ms);
+    QList<Step> steps = {Step::bytes("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n")};
+    for (int i = 0; i < 10000; ++i) {
+        steps.append(Step::bytes(" "));
+        steps.append(Step::pause(10));
+    }
+    server.answerRaw(steps);
+    expectFailureWithoutBody(get(), QNetworkReply::TimeoutError);
+    EXPECT_EQ(server.requestCount(), 1);
+    for (int i = 0; i < 1000 && !server.isUsedUp(); ++i) // until the server sees the connection go
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, ADeadlineOfZeroIsNone)
+{
+    manager.setDeadline(0ms);
+    server.answerRaw({Step::pause(50), Step::bytes(ScriptServer::httpAnswer(200, "{}"))});
+    EXPECT_TRUE(get().isSuccessful);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, GoesThroughAProxyWhenToldTo)
+{
+    manager.setProxy(server.baseAddress());
+    server.answerJson(200, "{}");
+    EXPECT_TRUE(waitFor(manager.get(QStringLiteral("http://monitoring.invalid/x"))).isSuccessful);
+    EXPECT_THAT(wire(server), testing::ElementsAre("GET http://monitoring.invalid/x 1"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+// ---- the token
+
+TEST_F(NetworkManagerTest, SendsTheTokenToTheServiceOnly)
+{
+    ScriptServer other;
+    ASSERT_TRUE(manager.setBearerToken(QStringLiteral("t0ken")));
+    server.answerJson(200, "{}");
+    other.answerJson(200, "{}");
+    get();
+    waitFor(manager.get(other.baseAddress()));
+    EXPECT_EQ(server.requests().first().header("Authorization"), "Bearer t0ken");
+    EXPECT_TRUE(other.requests().first().header("Authorization").isNull());
+
+    ASSERT_TRUE(manager.setBearerToken(QString()));
+    server.answerJson(200, "{}");
+    get();
+    EXPECT_TRUE(server.requests().last().header("Authorization").isNull());
+    EXPECT_TRUE(server.isUsedUp());
+    EXPECT_TRUE(other.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, RefusesATokenThatIsNoHeaderText)
+{
+    ASSERT_TRUE(manager.setBearerToken(QStringLiteral("good")));
+    for (const QString& token : {QStringLiteral("a\r\nX: y"), QStringLiteral("a\n"), QStringLiteral("a\r"),
+                                 QString(QChar(0)), QStringLiteral("a\tb"), QStringLiteral("a\x7F"),
+                                 QStringLiteral("\u00E9"), QStringLiteral("\u6C34")})
+        EXPECT_FALSE(manager.setBearerToken(token));
+    server.answerJson(200, "{}");
+    get();
+    EXPECT_EQ(server.requests().first().header("Authorization"), "Bearer good");
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, NeverTellsTheToken)
+{
+    ASSERT_TRUE(manager.setBearerToken(QStringLiteral("s3cret")));
+    server.answerJson(401, R"({"message":"token s3cret has expired"})");
+    const Outcome outcome = get();
+    EXPECT_EQ(outcome.errorText, QStringLiteral("token *** has expired"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+// ---- the observer and the log
+
+TEST_F(NetworkManagerTest, TheObserverSeesEveryExchangeOnce)
+{
+    server.answerJson(200, R"({"a":1})");
+    server.answerJson(404, R"({"message":"gone"})");
+    server.answerRaw({Step::fin()});
+    RKBaseApi::GetInstance().setBaseApi(QStringLiteral("http://user:secret@127.0.0.1:%1").arg(server.port()));
+    const QString address = RKBaseApi::GetInstance().getBaseApi() + QStringLiteral("a b");
+    waitFor(manager.get(address));
+    waitFor(manager.deleteResource(address));
+    waitFor(manager.postJson(address, QJsonObject()));
+    ASSERT_EQ(exchanges.size(), 3);
+
+    EXPECT_EQ(exchanges.at(0).method, "GET");
+    EXPECT_EQ(exchanges.at(0).url, QStringLiteral("http://127.0.0.1:%1/a%20b").arg(server.port()));
+    EXPECT_EQ(exchanges.at(0).httpStatus, 200);
+    EXPECT_EQ(exchanges.at(0).error, QNetworkReply::NoError);
+    EXPECT_EQ(exchanges.at(0).errorText, QString());
+    EXPECT_EQ(exchanges.at(0).bytesReceived, 7);
+    EXPECT_GT(exchanges.at(0).microseconds, 0);
+
+    EXPECT_EQ(exchanges.at(1).method, "DELETE");
+    EXPECT_EQ(exchanges.at(1).httpStatus, 404);
+    EXPECT_EQ(exchanges.at(1).error, QNetworkReply::ContentNotFoundError);
+    EXPECT_EQ(exchanges.at(1).errorText, QStringLiteral("gone"));
+
+    EXPECT_EQ(exchanges.at(2).method, "POST");
+    EXPECT_EQ(exchanges.at(2).httpStatus, 0);
+    EXPECT_EQ(exchanges.at(2).error, QNetworkReply::RemoteHostClosedError);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, TheObserverMayWaitForAnotherExchange)
+{
+    server.answerJson(200, R"({"a":"outer"})");
+    server.answerJson(200, R"({"a":"inner"})");
+    QString inner;
+    manager.setObserver([&](const NetworkExchange&) {
+        manager.setObserver({});
+        inner = get().object.value(QLatin1String("a")).toString();
+    });
+    EXPECT_EQ(get().object.value(QLatin1String("a")).toString(), QStringLiteral("outer"));
+    EXPECT_EQ(inner, QStringLiteral("inner"));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+namespace {
+
+QStringList logged;
+
+void keepLog(QtMsgType /*type*/, const QMessageLogContext& context, const QString& text)
+{
+    if (QLatin1String(context.category) == QLatin1String("rk.network"))
+        logged.append(text);
+}
+
+} // namespace
+
+TEST_F(NetworkManagerTest, LogsOnlyWhenToldToAndNeitherTokenNorBody)
+{
+    ASSERT_TRUE(manager.setBearerToken(QStringLiteral("s3cret")));
+    server.answerJson(200, R"({"a":"body"})");
+    server.answerJson(200, R"({"a":"body"})");
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(&keepLog);
+    get();
+    EXPECT_TRUE(logged.isEmpty());
+    QLoggingCategory::setFilterRules(QStringLiteral("rk.network.debug=true"));
+    get();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(before);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_THAT(logged.first().toStdString(), HasSubstr("GET " + url().toStdString() + " 200"));
+    EXPECT_THAT(logged.first().toStdString(), Not(HasSubstr("s3cret")));
+    EXPECT_THAT(logged.first().toStdString(), Not(HasSubstr("body")));
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+// ---- the reply as Qt's own class
+
+TEST_F(NetworkManagerTest, TheReplyIsReadLikeAnyOther)
+{
+    server.answerJson(404, R"({"message":"m"})");
+    const std::unique_ptr<QNetworkReply> reply(manager.get(url()));
+    EXPECT_FALSE(reply->isFinished());
+    EXPECT_EQ(reply->operation(), QNetworkAccessManager::GetOperation);
+    QStringList heard;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] { heard << QStringLiteral("head"); });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { heard << QStringLiteral("body"); });
+    QObject::connect(reply.get(), &QNetworkReply::errorOccurred, [&] { heard << QStringLiteral("error"); });
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, [&] {
+        heard << QStringLiteral("finished");
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(heard.join(QLatin1Char(' ')), QStringLiteral("head body error finished"));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+    EXPECT_EQ(reply->rawHeader("Content-Type"), "application/json");
+    EXPECT_EQ(reply->error(), QNetworkReply::ContentNotFoundError);
+    EXPECT_EQ(reply->errorString(), QStringLiteral("m"));
+    EXPECT_EQ(reply->bytesAvailable(), 15);
+    EXPECT_EQ(reply->read(3), "{\"m");
+    EXPECT_EQ(reply->readAll(), "essage\":\"m\"}");
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AbortFinishesAReplyOnce)
+{
+    const std::unique_ptr<QNetworkReply> reply(manager.get(url()));
+    int finished = 0;
+    QObject::connect(reply.get(), &QNetworkReply::finished, [&] { ++finished; });
+    reply->abort();
+    reply->abort();
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(reply->isFinished());
+    EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(exchanges.size(), 1);
+}
+
+TEST_F(NetworkManagerTest, AReplyThatIsDeletedUnfinishedIsReportedAsCancelled)
+{
+    std::unique_ptr<QNetworkReply>(manager.get(url())).reset();
+    ASSERT_EQ(exchanges.size(), 1);
+    EXPECT_EQ(exchanges.first().error, QNetworkReply::OperationCanceledError);
+}
+
+TEST_F(NetworkManagerTest, AReplyMayBeDeletedByItsOwnSignals)
+{
+    server.answerJson(200, "{}");
+    server.answerJson(404, "{}");
+    for (int i = 0; i < 2; ++i) {
+        QPointer<QNetworkReply> reply = manager.get(url());
+        QEventLoop loop;
+        QObject::connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (i == 0)
+            QObject::connect(reply, &QNetworkReply::finished,
+                             [&] { std::unique_ptr<QNetworkReply>(reply.data()).reset(); });
+        else
+            QObject::connect(reply, &QNetworkReply::metaDataChanged,
+                             [&] { std::unique_ptr<QNetworkReply>(reply.data()).reset(); });
+        loop.exec();
+        EXPECT_FALSE(reply);
+    }
+    EXPECT_EQ(exchanges.size(), 2);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST(RKBaseApi, EndsItsAddressWithASlash)
+{
+    RKBaseApi& api = RKBaseApi::GetInstance();
+    api.setBaseApi(QStringLiteral("http://h:1/a"));
+    EXPECT_EQ(api.getBaseApi(), QStringLiteral("http://h:1/a/"));
+    api.setBaseApi(QStringLiteral("http://h/"));
+    EXPECT_EQ(api.getBaseApi(), QStringLiteral("http://h/"));
+    api.setBaseApi(QString());
+    EXPECT_EQ(api.getBaseApi(), QString());
 }
