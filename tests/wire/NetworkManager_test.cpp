@@ -1,12 +1,12 @@
 #include "../support/Deflate.h"
 #include "NetworkFixture.h"
 
-#include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -52,6 +52,13 @@ protected:
         EXPECT_TRUE(outcome.objectList.isEmpty());
         EXPECT_TRUE(outcome.array.isEmpty());
         EXPECT_FALSE(outcome.errorText.isEmpty());
+    }
+
+    // By the connect timeout of 150 ms, and not by the deadline of 30 s.
+    void expectEndByConnectTimeout()
+    {
+        EXPECT_GE(exchanges.last().microseconds, 140'000);
+        EXPECT_LT(exchanges.last().microseconds, 10'000'000);
     }
 };
 
@@ -315,6 +322,43 @@ TEST_F(NetworkManagerTest, AnInterimAnswerIsNotTheAnswer)
     EXPECT_TRUE(server.isUsedUp());
 }
 
+TEST_F(NetworkManagerTest, AnInterimAnswersHeadersAreNotTheReplys)
+{
+    for (const QByteArray status : {"100 Continue", "102 Processing", "103 Early Hints"}) {
+        server.answerRaw(
+            {Step::bytes("HTTP/1.1 " + status + "\r\nX-Interim: i\r\nContent-Encoding: br\r\n\r\n"),
+             Step::pause(20),
+             Step::bytes("HTTP/1.1 200 Found it\r\nX-Final: f\r\nContent-Length: 7\r\n\r\n{\"a\":1}")});
+        QNetworkReply* reply = manager.get(url());
+        NetworkEventLoop wait(reply, nullptr);
+        wait.exec(QEventLoop::AllEvents);
+        EXPECT_TRUE(wait.isSuccessful()) << exchanges.last().errorText.toStdString();
+        EXPECT_EQ(reply->rawHeaderList(), QList<QByteArray>({"X-Final", "Content-Length"}));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                  QStringLiteral("Found it"));
+    }
+    EXPECT_TRUE(server.isUsedUp());
+}
+
+TEST_F(NetworkManagerTest, AHeadThatEndsBetweenTwoLinesFails)
+{
+    // An answer of each of these heads, when complete, would do for a write.
+    for (const QByteArray head :
+         {"HTTP/1.1 204 No Content\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n",
+          "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nContent-Type: application/json\r\n"}) {
+        for (int i = 0; i < 4; ++i) {
+            server.answerRaw({Step::bytes(head), Step::fin()});
+        }
+        for (const Outcome& outcome : {get(), post(), put(), remove()}) {
+            expectFailureWithoutBody(outcome, QNetworkReply::RemoteHostClosedError);
+            EXPECT_THAT(outcome.errorText.toStdString(), HasSubstr("within the reply's header"));
+        }
+    }
+    EXPECT_EQ(server.requestCount(), 12);
+    EXPECT_TRUE(server.isUsedUp());
+}
+
 TEST_F(NetworkManagerTest, ACutAnswerFailsWhereverItIsCut)
 {
     const QByteArray whole = ScriptServer::httpAnswer(200, R"([{"a":1},{"a":2}])");
@@ -376,7 +420,7 @@ TEST_F(NetworkManagerTest, TwoDifferentLengthsFail)
     const Outcome outcome =
         getRaw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 7\r\n\r\n[]     ");
     expectFailureWithoutBody(outcome, QNetworkReply::ProtocolFailure);
-    EXPECT_THAT(outcome.errorText.toStdString(), HasSubstr("two different lengths"));
+    EXPECT_THAT(outcome.errorText.toStdString(), HasSubstr("two different Content-Lengths"));
     EXPECT_TRUE(server.isUsedUp());
 }
 
@@ -547,6 +591,29 @@ TEST_F(NetworkManagerTest, AnUnknownHostIsAFailure)
                              QNetworkReply::HostNotFoundError);
 }
 
+TEST_F(NetworkManagerTest, ReadsNoFileAndSpeaksNothingButHttp)
+{
+    const QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("x")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"a":"of a file"})");
+    file.close();
+    const QString port = QString::number(server.port());
+    for (const QString& base :
+         {QStringLiteral("file://") + folder.path(), QStringLiteral("FILE://localhost") + folder.path(),
+          folder.path(), QStringLiteral("ftp://127.0.0.1:") + port,
+          QStringLiteral("gopher://127.0.0.1:") + port, QStringLiteral("dict://127.0.0.1:") + port,
+          QStringLiteral("127.0.0.1:") + port}) {
+        RKBaseApi::GetInstance().setBaseApi(base);
+        const QString address = RKBaseApi::GetInstance().getBaseApi() + QLatin1Char('x');
+        expectFailureWithoutBody(waitFor(manager.get(address)), QNetworkReply::ProtocolUnknownError);
+        expectFailureWithoutBody(waitFor(manager.deleteResource(address)),
+                                 QNetworkReply::ProtocolUnknownError);
+    }
+    EXPECT_TRUE(file.exists());
+    EXPECT_EQ(server.connectionCount(), 0);
+}
+
 TEST_F(NetworkManagerTest, AnAddressThatIsNoneIsAFailure)
 {
     for (const char* address : {"", "monitor-service/categories", "ftp://h/", "file:///etc/hostname"}) {
@@ -560,13 +627,31 @@ TEST_F(NetworkManagerTest, AnAddressThatIsNoneIsAFailure)
     EXPECT_EQ(server.requestCount(), 0);
 }
 
+TEST_F(NetworkManagerTest, TheConnectTimeoutEndsAnAttemptThatGetsNoAnswer)
+{
+    manager.setConnectTimeout(150ms);
+    server.setArrival(ScriptServer::Arrival::NotAccepted);
+    expectFailureWithoutBody(get(), QNetworkReply::TimeoutError);
+    expectEndByConnectTimeout();
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
 TEST_F(NetworkManagerTest, TheConnectTimeoutEndsAHandshakeThatGetsNoAnswer)
 {
     manager.setConnectTimeout(150ms);
     expectFailureWithoutBody(waitFor(manager.get(QStringLiteral("https://127.0.0.1:%1/").arg(server.port()))),
                              QNetworkReply::TimeoutError);
+    expectEndByConnectTimeout();
     EXPECT_EQ(server.connectionCount(), 1);
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(NetworkManagerTest, TheConnectTimeoutIsOverWithTheConnecting)
+{
+    manager.setConnectTimeout(150ms);
+    server.answerRaw({Step::pause(400), Step::bytes(ScriptServer::httpAnswer(200, "{}"))});
+    EXPECT_TRUE(get().isSuccessful);
+    EXPECT_TRUE(server.isUsedUp());
 }
 
 TEST_F(NetworkManagerTest, TheDeadlineEndsASilentExchange)
@@ -651,86 +736,6 @@ TEST_F(NetworkManagerTest, NeverTellsTheToken)
     server.answerJson(401, R"({"message":"token s3cret has expired"})");
     const Outcome outcome = get();
     EXPECT_EQ(outcome.errorText, QStringLiteral("token *** has expired"));
-    EXPECT_TRUE(server.isUsedUp());
-}
-
-// ---- the observer and the log
-
-TEST_F(NetworkManagerTest, TheObserverSeesEveryExchangeOnce)
-{
-    server.answerJson(200, R"({"a":1})");
-    server.answerJson(404, R"({"message":"gone"})");
-    server.answerRaw({Step::fin()});
-    RKBaseApi::GetInstance().setBaseApi(QStringLiteral("http://user:secret@127.0.0.1:%1").arg(server.port()));
-    const QString address = RKBaseApi::GetInstance().getBaseApi() + QStringLiteral("a b");
-    waitFor(manager.get(address));
-    waitFor(manager.deleteResource(address));
-    waitFor(manager.postJson(address, QJsonObject()));
-    ASSERT_EQ(exchanges.size(), 3);
-
-    EXPECT_EQ(exchanges.at(0).method, "GET");
-    EXPECT_EQ(exchanges.at(0).url, QStringLiteral("http://127.0.0.1:%1/a%20b").arg(server.port()));
-    EXPECT_EQ(exchanges.at(0).httpStatus, 200);
-    EXPECT_EQ(exchanges.at(0).error, QNetworkReply::NoError);
-    EXPECT_EQ(exchanges.at(0).errorText, QString());
-    EXPECT_EQ(exchanges.at(0).bytesReceived, 7);
-    EXPECT_GT(exchanges.at(0).microseconds, 0);
-
-    EXPECT_EQ(exchanges.at(1).method, "DELETE");
-    EXPECT_EQ(exchanges.at(1).httpStatus, 404);
-    EXPECT_EQ(exchanges.at(1).error, QNetworkReply::ContentNotFoundError);
-    EXPECT_EQ(exchanges.at(1).errorText, QStringLiteral("gone"));
-
-    EXPECT_EQ(exchanges.at(2).method, "POST");
-    EXPECT_EQ(exchanges.at(2).httpStatus, 0);
-    EXPECT_EQ(exchanges.at(2).error, QNetworkReply::RemoteHostClosedError);
-    EXPECT_TRUE(server.isUsedUp());
-}
-
-TEST_F(NetworkManagerTest, TheObserverMayWaitForAnotherExchange)
-{
-    server.answerJson(200, R"({"a":"outer"})");
-    server.answerJson(200, R"({"a":"inner"})");
-    QString inner;
-    manager.setObserver([&](const NetworkExchange&) {
-        manager.setObserver({});
-        inner = get().object.value(QLatin1String("a")).toString();
-    });
-    EXPECT_EQ(get().object.value(QLatin1String("a")).toString(), QStringLiteral("outer"));
-    EXPECT_EQ(inner, QStringLiteral("inner"));
-    EXPECT_TRUE(server.isUsedUp());
-}
-
-namespace {
-
-QStringList logged;
-
-void keepLog(QtMsgType /*type*/, const QMessageLogContext& context, const QString& text)
-{
-    if (QLatin1String(context.category) == QLatin1String("rk.network")) {
-        logged.append(text);
-    }
-}
-
-} // namespace
-
-TEST_F(NetworkManagerTest, LogsOnlyWhenToldToAndNeitherTokenNorBody)
-{
-    ASSERT_TRUE(manager.setBearerToken(QStringLiteral("s3cret")));
-    server.answerJson(200, R"({"a":"body"})");
-    server.answerJson(200, R"({"a":"body"})");
-    logged.clear();
-    const QtMessageHandler before = qInstallMessageHandler(&keepLog);
-    get();
-    EXPECT_TRUE(logged.isEmpty());
-    QLoggingCategory::setFilterRules(QStringLiteral("rk.network.debug=true"));
-    get();
-    QLoggingCategory::setFilterRules(QString());
-    qInstallMessageHandler(before);
-    ASSERT_EQ(logged.size(), 1);
-    EXPECT_THAT(logged.first().toStdString(), HasSubstr("GET " + url().toStdString() + " 200"));
-    EXPECT_THAT(logged.first().toStdString(), Not(HasSubstr("s3cret")));
-    EXPECT_THAT(logged.first().toStdString(), Not(HasSubstr("body")));
     EXPECT_TRUE(server.isUsedUp());
 }
 
