@@ -48,10 +48,29 @@ TEST(OpenStore, UnknownSchemeIsRefusedWithoutItsSecrets)
 {
     StoreOptions creating;
     creating.createIfMissing = true;
-    EXPECT_THAT(refusal("postgresql://ada:secret@host/site", creating),
-                AllOf(HasSubstr("postgresql://"), HasSubstr("path"), Not(HasSubstr("secret"))));
-    EXPECT_FALSE(std::filesystem::exists("postgresql:"));
-    EXPECT_FALSE(storeExists("postgresql://host/site"));
+    EXPECT_THAT(refusal("mysql://ada:secret@host/site", creating),
+                AllOf(HasSubstr("mysql://"), HasSubstr("path"), Not(HasSubstr("secret"))));
+    EXPECT_FALSE(std::filesystem::exists("mysql:"));
+    EXPECT_THROW(storeExists("mysql://host/site"), StoreError);
+    EXPECT_THROW(nameOfStore("mysql://host/site"), StoreError);
+}
+
+TEST(OpenStore, DatabaseIsNamedWithoutItsSecrets)
+{
+    EXPECT_EQ(nameOfStore("postgresql://ada:secret@host/site"), "postgresql://host/site");
+    EXPECT_EQ(nameOfStore("site.db"), "site.db");
+}
+
+TEST(OpenStore, DatabaseIsBackedUpWithItsOwnTools)
+{
+    try {
+        backUpStore("postgresql://ada:secret@host/site", "copy.db");
+        FAIL() << "a database was copied";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr("postgresql://host/site is a database"),
+                                        HasSubstr("pg_dump"), Not(HasSubstr("secret"))));
+    }
+    EXPECT_THROW(restoreStore("copy.db", "postgresql://host/site"), StoreError);
 }
 
 } // namespace
