@@ -1,19 +1,24 @@
 #include "store/postgres/PostgresStore.h"
 
 #include "store/StoreError.h"
+#include "store/postgres/PostgresConnection.h"
+#include "store/postgres/PostgresSchema.h"
 #include "support/PostgresDatabase.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace monitorservice {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -28,9 +33,10 @@ void run(const test::PostgresDatabase& database, const std::string& statement)
     ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQerrorMessage(connection.get());
 }
 
-void loseConnections(const test::PostgresDatabase& database)
+// As when the server is started anew; returns when they are gone.
+void endConnections(const test::PostgresDatabase& database)
 {
-    run(database, "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE "
+    run(database, "SELECT pg_terminate_backend(pid, 60000) FROM pg_stat_activity WHERE "
                   "datname = current_database() AND pid <> pg_backend_pid()");
 }
 
@@ -38,6 +44,7 @@ StoreOptions creating()
 {
     StoreOptions options;
     options.createIfMissing = true;
+    options.patience = std::chrono::minutes(1);
     return options;
 }
 
@@ -52,16 +59,16 @@ std::string refusal(const std::string& url)
     return "opened";
 }
 
+// The failure that the action ends with.
 template <typename Action>
-StoreFailure failureOf(const Action& action)
+std::optional<StoreFailure> failureOf(const Action& action)
 {
     try {
         action();
     } catch (const StoreError& error) {
         return error.failure();
     }
-    ADD_FAILURE() << "nothing failed";
-    return StoreFailure::Internal;
+    return std::nullopt;
 }
 
 TEST(PostgresStore, DatabaseIsSetUpOnceAndKnownFromThenOn)
@@ -96,61 +103,146 @@ TEST(PostgresStore, MessagesNameTheDatabaseAndNoPassword)
     EXPECT_THAT(message, AllOf(HasSubstr("cannot open postgresql://127.0.0.1:1/site: "),
                                Not(HasSubstr("secret")), Not(HasSubstr("hidden"))));
     EXPECT_THAT(refusal("postgresql://ada:secret@host:port/"), Not(HasSubstr("secret")));
+    EXPECT_THAT(refusal("postgresql://ada:secret@/data?host=/nonexistent"),
+                AllOf(HasSubstr("/data"), Not(HasSubstr("secret"))));
     EXPECT_EQ(PostgresStore::nameOf("postgresql://ada:secret@db.example:5433/site"),
               "postgresql://db.example:5433/site");
 }
 
-TEST(PostgresStore, ConnectionsThatWereLostAreReplaced)
+// As while it waits for its turn to make the tables: its transaction has begun, and it has seen that there
+// are none.
+TEST(PostgresStore, TablesThatAnotherServiceMakesMeanwhileAreSeen)
 {
     const test::PostgresDatabase database;
-    PostgresStore store(database.url(), creating());
-    {
-        const auto session = store.write();
-        session->categories().add("Settlement");
-        session->commit();
-    }
-    for (int round = 0; round < 3; ++round) {
-        {
-            const auto one = store.read();
-            const auto other = store.read();
-        }
-        loseConnections(database);
-        EXPECT_TRUE(store.read()->categories().contains("Settlement"));
-        loseConnections(database);
-        const auto session = store.write();
-        EXPECT_TRUE(session->categories().add(std::to_string(round)));
-        session->commit();
-    }
-    EXPECT_EQ(store.read()->categories().list().size(), 4U);
+    PostgresConnection connection(database.url());
+    EXPECT_FALSE(isSetUp(connection));
+    connection.execute("BEGIN");
+    PostgresConnection(database.url()).execute("CREATE TABLE monitor_state (key text, value text)");
+    EXPECT_TRUE(isSetUp(connection));
 }
 
-TEST(PostgresStore, SessionWhoseConnectionIsLostHasWrittenNothing)
+class OpenPostgresStore : public ::testing::Test
 {
-    const test::PostgresDatabase database;
-    PostgresStore store(database.url(), creating());
+protected:
+    void addCategory(const std::string& name)
     {
         const auto session = store.write();
-        session->categories().add("Settlement");
-        loseConnections(database);
-        EXPECT_EQ(failureOf([&session] { session->categories().add("Inclinometer"); }),
-                  StoreFailure::Unreachable);
-        EXPECT_NE(failureOf([&session] { session->commit(); }), StoreFailure::Conflict);
+        session->categories().add(name);
+        session->commit();
     }
+
+    // More than come from the database at once.
+    void addManyCells()
     {
         const auto session = store.write();
-        session->categories().add("Strain");
-        loseConnections(database);
+        session->projects().insert({"p", "Pit", "UTC", 1});
+        session->categories().add("Settlement");
+        for (int i = 0; i < 2000; ++i) {
+            const std::string id = "c" + std::to_string(i);
+            session->documents(DocumentKind::Cell)
+                .insert("p", id,
+                        R"({"_id":")" + id +
+                            R"(","projectId":"p","name":"Tower","category":"Settlement","createdAt":)"
+                            R"("2015-12-21T06:30:00.123Z","createdBy":"Ada","updatedAt":)"
+                            R"("2015-12-21T06:30:00.123Z","updatedBy":"Ada"})");
+        }
+        session->commit();
+    }
+
+    test::PostgresDatabase database;
+    PostgresStore store{database.url(), creating()};
+};
+
+TEST_F(OpenPostgresStore, ConnectionsThatWereLostWhileTheyWaitedAreReplaced)
+{
+    {
+        const auto one = store.read();
+        const auto other = store.read();
+        one->categories().list();
+    }
+    endConnections(database);
+    EXPECT_FALSE(store.read()->categories().contains("Settlement"));
+    endConnections(database);
+    addCategory("Settlement");
+    EXPECT_TRUE(store.read()->categories().contains("Settlement"));
+}
+
+TEST_F(OpenPostgresStore, LostConnectionEndsItsSessionAlone)
+{
+    {
+        const auto session = store.write();
+        session->categories().add("Lost");
+        endConnections(database);
+        const auto add = [&session] {
+            session->categories().add("Settlement");
+        };
+        EXPECT_EQ(failureOf(add), StoreFailure::Unreachable);
+        EXPECT_EQ(failureOf(add), StoreFailure::Unreachable);
+    }
+    addCategory("Settlement");
+    EXPECT_THAT(store.read()->categories().list(), ElementsAre("Settlement"));
+}
+
+TEST_F(OpenPostgresStore, ConnectionLostBeforeTheCommitIsAFailureOfTheCommit)
+{
+    {
+        const auto session = store.write();
+        session->categories().add("Lost");
+        endConnections(database);
         EXPECT_EQ(failureOf([&session] { session->commit(); }), StoreFailure::Unreachable);
     }
-    EXPECT_TRUE(store.read()->categories().list().empty());
+    EXPECT_FALSE(store.read()->categories().contains("Lost"));
 }
 
-TEST(PostgresStore, TextWithNulIsRefusedAsNoColumnCanHoldIt)
+TEST_F(OpenPostgresStore, TurnOfALostConnectionIsFreeForOtherProcesses)
 {
-    const test::PostgresDatabase database;
-    PostgresStore store(database.url(), creating());
-    EXPECT_EQ(failureOf([&store] { store.write()->categories().add(std::string("a\0b", 3)); }),
-              StoreFailure::Conflict);
+    const auto session = store.write();
+    endConnections(database);
+    PostgresStore other(database.url(), creating());
+    const auto next = other.write();
+    next->categories().add("Settlement");
+    next->commit();
+    EXPECT_EQ(failureOf([&session] { session->categories().list(); }), StoreFailure::Unreachable);
+}
+
+TEST_F(OpenPostgresStore, ConnectionLostDuringAVisitEndsTheVisit)
+{
+    addManyCells();
+    const auto session = store.read();
+    DocumentQuery query;
+    query.project = "p";
+    int seen = 0;
+    const auto visit = [&] {
+        session->documents(DocumentKind::Cell).visit(query, [&](std::string_view /*document*/) {
+            if (++seen == 1) {
+                endConnections(database);
+            }
+        });
+    };
+    EXPECT_EQ(failureOf(visit), StoreFailure::Unreachable);
+    EXPECT_GT(seen, 0);
+    EXPECT_LT(seen, 2000);
+    EXPECT_EQ(store.read()->documents(DocumentKind::Cell).count(query), 2000U);
+}
+
+TEST_F(OpenPostgresStore, SessionThatHasFailedIsNotCommitted)
+{
+    {
+        const auto session = store.write();
+        session->categories().add("Settlement");
+        EXPECT_EQ(failureOf([&session] {
+                      session->grants().add({"g", "none", "p", {}, Right::Read, 1});
+                  }),
+                  StoreFailure::Conflict);
+        EXPECT_EQ(failureOf([&session] { session->commit(); }), StoreFailure::Internal);
+    }
+    EXPECT_FALSE(store.read()->categories().contains("Settlement"));
+}
+
+TEST_F(OpenPostgresStore, TextWithNulIsRefusedAsNoColumnCanHoldIt)
+{
+    const auto session = store.write();
+    EXPECT_EQ(failureOf([&] { session->categories().add(std::string("a\0b", 3)); }), StoreFailure::Conflict);
 }
 
 } // namespace
